@@ -257,18 +257,33 @@ void Coordinator::admit(asio::ip::tcp::socket socket)
 
 // Connections that have not logged in share max_unauthenticated slots, at
 // most max_connections_per_address of them from one address; a newcomer
-// takes the place of the oldest (of its address, else of all), so holding
-// slots open locks nobody out: a real client logs in within seconds and
+// takes the place of the oldest of its own address, else the oldest of the
+// address that holds the most slots, so holding slots open locks nobody
+// out: a flood from a few addresses turns over its own connections, while a
+// real client, one connection from its address, logs in within seconds and
 // leaves the share. Logged-in editors have slots of their own.
 bool Coordinator::roomForUnauthenticated(const std::string &address)
 {
     auto giveWay = [this](const std::string *from, const char *limit, std::size_t value) {
         // One with a password check under way may be an editor logging in,
         // and each address has at most one of those.
+        std::string busiest;
+        if (!from) {
+            std::unordered_map<std::string, std::size_t> held;
+            std::size_t most = 0;
+            for (std::uint64_t id : m_unauthenticated) {
+                Connection *c = byId(id);
+                if (c && !c->busy() && ++held[c->address()] > most) {
+                    most = held[c->address()];
+                    busiest = c->address();
+                }
+            }
+            from = &busiest;
+        }
         Connection *oldest = nullptr;
         for (std::uint64_t id : m_unauthenticated) {
             Connection *c = byId(id);
-            if (c && !c->busy() && (!from || c->address() == *from)) {
+            if (c && !c->busy() && c->address() == *from) {
                 oldest = c;
                 break;
             }

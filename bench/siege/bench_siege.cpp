@@ -317,6 +317,12 @@ struct Siege {
         const auto start = Clock::now();
         if (!c->connect(from(2, 1 + i / 250, 1 + i % 250), server))
             die("fresh editor " + std::to_string(i + 1) + " cannot connect: " + c->error.message());
+        // Closed by the server before "ok" of "auth": shut out, and the next one tries.
+        c->onClose = [this, count, then] {
+            ++freshFailed;
+            auto t = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(250));
+            t->async_wait([this, t, count, then](const std::error_code &) { fresh(count, then); });
+        };
         c->command("checkversion 9", [this, c, i, start, count, then](bool, const std::string &) {
             c->command("auth fresh" + std::to_string(i + 1) + " pw", [this, c, start, count, then](bool ok,
                                                                                               const std::string &) {

@@ -918,6 +918,15 @@ void TestServer::slotsHeldWithoutLogIn()
                                                              .arg(t.elapsed())
                                                              .arg(unloaded)));
     QCOMPARE(jan.reply(QStringLiteral("poll")), QStringLiteral("ok"));
+    // New connections from those addresses keep coming: they turn over the
+    // flood's own slots, not that of an editor between connect and log-in.
+    LineClient between(s.port(), QStringLiteral("127.0.6.101"));
+    QCOMPARE(between.reply(QStringLiteral("checkversion 1")), QStringLiteral("ok"));
+    for (int a = 1; a <= 16; ++a)
+        for (int i = 0; i < 8; ++i)
+            siege.push_back(std::make_unique<RawSocket>(s.port(), QStringLiteral("127.0.6.%1").arg(a)));
+    QTest::qWait(200);
+    QVERIFY(between.login(QStringLiteral("bob"), QStringLiteral("bever")));
     // The office: 32 connections that never log in, then an editor, from one address.
     for (int i = 0; i < 32; ++i)
         siege.push_back(std::make_unique<RawSocket>(s.port(), QStringLiteral("127.0.6.50")));
